@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quillet {
 
@@ -145,32 +147,15 @@ std::optional<CueSound> readCueSound(const std::vector<std::uint8_t>& file) {
     return std::nullopt;
 }
 
+// The link names the file the process runs, at any length.
 std::string programDirectory() {
-    std::string target(256, '\0');
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", target.data(), target.size());
-        if (length < 0) {
-            return std::string();
-        }
-        if (static_cast<size_t>(length) < target.size()) {
-            target.resize(static_cast<size_t>(length));
-            break;
-        }
-        // The link may have been cut off at the buffer's end: ask again with more room.
-        if (target.size() >= 64 * 1024) {
-            return std::string();
-        }
-        target.resize(target.size() * 2);
-    }
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink("/proc/self/exe", error).string();
     const size_t slash = target.rfind('/');
-    if (slash == std::string::npos) {
+    if (error || slash == std::string::npos) {
         return std::string();
     }
-    if (slash == 0) {
-        return "/";
-    }
-    target.resize(slash);
-    return target;
+    return slash == 0 ? std::string("/") : target.substr(0, slash);
 }
 
 std::string cueFilePath(const std::string& directory, const std::string& cue) {

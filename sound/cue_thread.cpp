@@ -1,9 +1,11 @@
 #include "sound/cue_thread.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -11,144 +13,132 @@ namespace quillet {
 
 namespace {
 
-// A corked stream still costs the server some work on some sinks, so the
-// stream is closed once nothing has sounded for this long, and opened again
-// by the next cue, which costs that cue a few milliseconds.
-constexpr std::chrono::seconds KeepStreamOpen{5};
+using Clock = CueThread::Clock;
 
-// How long a connection and a new stream may take to get ready. A server that
-// takes longer counts as gone: the cue stays silent and the next one tries anew.
+// A corked stream still costs the server some work on some sinks: it closes
+// after this much silence, and the next cue opens it again in a round trip.
+constexpr std::chrono::seconds KeepStreamOpen{5};
+// A server slower than this to connect or to open the stream counts as gone.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 constexpr std::chrono::milliseconds StreamWait{1000};
-
-// After a server that could not be reached, cues are silent for this long
-// before one tries again; each failure in a row doubles the pause, up to the
-// longest. A server still starting at login is found a second later, and a
-// machine without sound pays for one failed try a minute at most.
+// After a failed connection cues stay silent this long before one tries again,
+// twice as long after each failure in a row: a server still starting at login
+// is found a second later, a machine without sound pays one try a minute.
 constexpr std::chrono::milliseconds FirstRetryPause{1000};
 constexpr std::chrono::milliseconds LongestRetryPause{64000};
-
-// A cue not heard this long after its end is due plays on a server that has
-// stopped answering (a server stopped by a signal, one swapping hard).
+// A cue not heard this long after its due end plays on a server that has
+// stopped answering (stopped by a signal, swapping hard).
 constexpr std::chrono::milliseconds StallMargin{750};
-
-// The format of the game's cues: 16-bit mono at 44.1 kHz.
+// The game's own cues: 16-bit mono at 44.1 kHz.
 const CueFormat GameCueFormat{SampleFormat::Signed16, 44100, 1, 2};
 
 }  // namespace
 
-CueThread::CueThread(std::shared_ptr<CueRequests> requests, std::function<std::string()> directory,
-                     MixerIdentity identity, std::function<const PulseFunctions*()> loadPulse)
-    : m_requests(std::move(requests)),
-      m_directory(directory ? std::move(directory)
-                            : std::function<std::string()>(programDirectory)),
-      m_identity(std::move(identity)),
-      m_loadPulse(loadPulse ? std::move(loadPulse) : std::function<const PulseFunctions*()>(pulse)),
-      m_retryPause(FirstRetryPause) {}
-
 void CueThread::run() {
-    // Named, so that top -H and /proc tell this thread's time apart.
-    pthread_setname_np(pthread_self(), "quillet-cues");
-    // Reading a cue is never urgent next to the game's own thread: as a batch
-    // thread, this one does not preempt it when woken.
+    pthread_setname_np(pthread_self(), "quillet-cues");  // for top -H and /proc
+    // Never urgent next to the game's thread: as a batch thread, it does not
+    // preempt that one when woken.
     const sched_param batch{};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-    if (m_requests->waitForFirstUse()) {
-        const PulseFunctions* const functions = m_loadPulse();
-        if (functions == nullptr) {
-            std::fputs("quillet: libpulse.so.0 cannot be loaded: the sound cues stay silent.\n",
-                       stderr);
-            m_requests->silenceUntil(Clock::time_point::max());
-        } else {
-            m_output = std::make_unique<PulseOutput>(*functions, m_identity, m_requests->wakeFd());
-            // The stream is opened for the game's own cues' format, so that the
-            // server has settled its latency by the time the first cue comes.
-            if (m_output->isUsable() && connect()) {
-                m_output->openStream(GameCueFormat, Clock::now() + StreamWait);
-                m_silentSince = Clock::now();
-            }
+    m_retryPause = FirstRetryPause;
+    // Nothing is loaded before the first use. The count stays in the wake file:
+    // libpulse's loop, which watches it from then on, returns at once.
+    pollfd wakeFile{m_wakeFd, POLLIN, 0};
+    while (poll(&wakeFile, 1, -1) < 0 && errno == EINTR) {
+    }
+    setWaiting(false);
+    if (!isStopping()) {
+        if (const PulseFunctions* const functions = m_loadPulse()) {
+            m_output = std::make_unique<PulseOutput>(*functions, m_identity, m_wakeFd);
             if (m_output->isUsable()) {
                 serve();
             }
             m_output.reset();
+        } else {
+            std::fputs("quillet: libpulse.so.0 cannot be loaded: the sound cues stay silent.\n",
+                       stderr);
         }
     }
-    m_requests->finish();
+    finish();
 }
 
-// Between requests the thread waits in libpulse's loop, for the server, the
-// next thing to watch or the wake file of the requests, whichever comes first.
 void CueThread::serve() {
-    CueRequests::Request request;
+    // The stream opens at once for the game's own format, so that the server
+    // has settled its latency by the first cue.
+    if (connect()) {
+        m_output->openStream(GameCueFormat, Clock::now() + StreamWait);
+    }
+    m_silentSince = Clock::now();
+    Request request;
     for (;;) {
-        watch(Clock::now());
-        while (m_requests->take(request)) {
+        Clock::time_point next = watch();
+        while (take(request)) {
             handle(request);
-            watch(Clock::now());
+            next = watch();
         }
-        if (m_requests->isStopping()) {
+        if (isStopping()) {
             return;
         }
-        m_requests->setWaiting(true);
-        m_output->wait(nextLook());
-        m_requests->setWaiting(false);
+        setWaiting(true);
+        m_output->wait(next);
+        setWaiting(false);
     }
 }
 
-void CueThread::handle(const CueRequests::Request& request) {
-    // playAndWait: everything asked for before it has been handled, so whether
-    // a cue sounds is settled: skip it if one does.
+void CueThread::handle(const Request& request) {
+    // A playAndWait: everything asked for before it has been handled, so
+    // whether a cue sounds is settled.
     const bool waited = request.waiter != nullptr;
-    if ((waited && m_cueSounding) || !connect()) {
-        m_requests->release(request);
-        return;
+    if ((waited && m_sounding) || !connect()) {
+        return release(request.waiter);
     }
-    const std::optional<CueSound> sound = read(request);
-    if (!sound) {
-        m_requests->release(request);
-        // play: whatever sounds stops, even when the new cue cannot be played.
-        if (!waited && m_cueSounding) {
+    const std::optional<CueSound> sound = read(request.cue);
+    if (!sound || !m_output->openStream(sound->format, Clock::now() + StreamWait)) {
+        release(request.waiter);
+        if (sound) {
+            drop();
+        } else if (!waited && m_sounding) {
+            // play stops what sounds, even when its own cue cannot be played.
             m_output->flush();
             m_output->rest();
-            endCue(Clock::now());
+            endCue();
         }
-        return;
-    }
-    if (!m_output->openStream(sound->format, Clock::now() + StreamWait)) {
-        m_requests->release(request);
-        drop(Clock::now());
         return;
     }
     const auto length = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(sound->seconds()));
-    // Whatever the stream holds goes, and the cue takes its place: counted as
-    // begun as the stream takes it, not before. A cue turned away is a
-    // playAndWait whose caller gave up, asked for with nothing sounding, which
-    // the flush costs nothing.
+    // What the stream holds goes, and the cue counts as begun as the stream
+    // takes it. One turned away is a playAndWait whose caller gave up.
     m_output->flush();
-    if (!m_requests->beginCue(request, length)) {
-        return;
+    if (beginCue(request.waiter, length)) {
+        m_output->play(m_file, *sound);
+        m_cueDue = Clock::now() + length;
     }
-    m_output->play(m_file, *sound);
-    m_cueSounding = true;
-    m_cueDue = Clock::now() + length;
 }
 
-std::optional<CueSound> CueThread::read(const CueRequests::Request& request) {
-    readCueFile(cueFilePath(m_directory(), request.cue), m_file);
+std::optional<CueSound> CueThread::read(const std::string& cue) {
+    readCueFile(cueFilePath(m_directory(), cue), m_file);
     const std::optional<CueSound> sound = readCueSound(m_file);
-    if (sound && sound->seconds() > MaxCueSeconds) {
-        reportTooLong(request.cue, sound->seconds());
-        return std::nullopt;
+    if (!sound || sound->seconds() <= MaxCueSeconds) {
+        return sound;
     }
-    return sound;
+    // Said once a run: a player who put a long sound in a cue's place learns
+    // why it stays silent, and a game that asks for it again and again does
+    // not fill the terminal.
+    if (m_reported.insert(cue).second) {
+        std::fprintf(stderr,
+                     "quillet: the sound cue %s.wav is not played: it would last %.0f s, and a "
+                     "cue may last at most %.0f s.\n",
+                     cue.c_str(), sound->seconds(), MaxCueSeconds);
+    }
+    return std::nullopt;
 }
 
 bool CueThread::connect() {
+    const Clock::time_point now = Clock::now();
     if (m_output->isConnected()) {
         return true;
     }
-    const Clock::time_point now = Clock::now();
     if (now < m_nextTry) {
         return false;
     }
@@ -163,69 +153,132 @@ bool CueThread::connect() {
     }
     m_nextTry = Clock::now() + m_retryPause;
     m_retryPause = std::min(m_retryPause * 2, LongestRetryPause);
-    m_requests->silenceUntil(m_nextTry);
+    silenceUntil(m_nextTry);
     return false;
 }
 
-void CueThread::watch(Clock::time_point now) {
-    if (!m_output || !m_output->hasStream()) {
-        return;
-    }
-    if (m_cueSounding) {
-        if (m_output->hasFailed() || (!m_output->heard() && now >= m_cueDue + StallMargin)) {
-            drop(now);
-            return;
-        }
-        if (m_output->heard()) {
-            m_output->rest();
-            endCue(now);
-        }
-    }
-    if (!m_cueSounding && now - m_silentSince >= KeepStreamOpen) {
-        m_output->closeStream();
-    }
-}
-
-CueThread::Clock::time_point CueThread::nextLook() const {
-    if (!m_output || !m_output->hasStream()) {
+// Ends the cue once heard, drops a server that went away or stalled, and
+// closes a stream silent long enough. When to look again; the server's answer,
+// or its going away, wakes libpulse's loop before that.
+Clock::time_point CueThread::watch() {
+    const Clock::time_point now = Clock::now();
+    if (!m_output->hasStream()) {
         return Clock::time_point::max();
     }
-    if (!m_cueSounding) {
+    if (m_sounding) {
+        const bool stalled = !m_output->heard() && now >= m_cueDue + StallMargin;
+        if (m_output->hasFailed() || stalled) {
+            drop();
+            return Clock::time_point::max();
+        }
+        if (!m_output->heard()) {
+            return m_cueDue + StallMargin;
+        }
+        m_output->rest();
+        endCue();
+    }
+    if (now - m_silentSince < KeepStreamOpen) {
         return m_silentSince + KeepStreamOpen;
     }
-    // Until the server tells that the cue has been played, the thread sleeps:
-    // the answer, or a server that goes away, wakes libpulse's loop.
-    return m_cueDue + StallMargin;
+    m_output->closeStream();
+    return Clock::time_point::max();
 }
 
-void CueThread::endCue(Clock::time_point now) {
-    m_cueSounding = false;
-    m_silentSince = now;
-    m_requests->endCue();
-}
-
-// The server went away or stopped answering: the cue that sounded is over, and
-// the connection goes without waiting for the server. The next cue connects
-// anew, and so finds a server that has come back.
-void CueThread::drop(Clock::time_point now) {
-    if (m_cueSounding) {
-        endCue(now);
+// The server went away or stopped answering: the cue is over, and the
+// connection goes without waiting for the server. The next cue connects anew,
+// and so finds a server that has come back.
+void CueThread::drop() {
+    if (m_sounding) {
+        endCue();
     }
     m_output->disconnect();
 }
 
-// One line on standard error, the first time in the run that a cue is turned
-// away for its length: a player who put a long sound in its place learns why
-// it stays silent, and a game that asks for it again and again does not fill
-// the terminal.
-void CueThread::reportTooLong(const std::string& cue, double seconds) {
-    if (!m_reported.insert(cue).second) {
-        return;
+bool CueThread::take(Request& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping || m_queue.empty()) {
+        return false;
     }
-    std::fprintf(stderr,
-                 "quillet: the sound cue %s.wav is not played: it would last %.0f s, and a cue "
-                 "may last at most %.0f s.\n",
-                 cue.c_str(), seconds, MaxCueSeconds);
+    request = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+bool CueThread::isStopping() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopping;
+}
+
+// Whether the thread waits for the wake file or the server: a caller of
+// playAndWait knows from it whether the thread is held up.
+void CueThread::setWaiting(bool waiting) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busySince = waiting ? std::nullopt : std::optional<Clock::time_point>(Clock::now());
+}
+
+// False when the waiting caller has given up: then the cue stays silent.
+bool CueThread::beginCue(const std::shared_ptr<Waiter>& waiter, Clock::duration length) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (waiter != nullptr && waiter->gaveUp) {
+            return false;
+        }
+        if (waiter != nullptr) {
+            waiter->giveUpAt = waiter->calledAt + PulseCuePlayer::WaitMargin + length;
+        }
+        markDone(m_soundingWaiter);  // the cue that sounded stops
+        m_soundingWaiter = waiter;
+        m_sounding = true;
+        ++m_playsStarted;
+    }
+    m_callersWake.notify_all();
+    return true;
+}
+
+void CueThread::endCue() {
+    m_silentSince = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sounding = false;
+        markDone(std::exchange(m_soundingWaiter, nullptr));
+    }
+    m_callersWake.notify_all();
+}
+
+void CueThread::release(const std::shared_ptr<Waiter>& waiter) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        markDone(waiter);
+    }
+    m_callersWake.notify_all();
+}
+
+// Clock::time_point::max(): the player is going.
+void CueThread::silenceUntil(Clock::time_point nextTry) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_silentUntil = nextTry;
+    m_stopping = m_stopping || nextTry == Clock::time_point::max();
+}
+
+// Every waiting caller goes on, and the player's destructor stops waiting.
+void CueThread::finish() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = m_finished = true;
+        for (const Request& left : m_queue) {
+            markDone(left.waiter);
+        }
+        m_queue.clear();
+        markDone(std::exchange(m_soundingWaiter, nullptr));
+        m_sounding = false;
+    }
+    m_callersWake.notify_all();
+}
+
+void CueThread::markDone(const std::shared_ptr<Waiter>& waiter) {
+    if (waiter != nullptr) {
+        waiter->done = true;
+    }
 }
 
 }  // namespace quillet

@@ -1,88 +1,131 @@
 #include "sound/pulse_cue_player.h"
 
-#include <atomic>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include "sound/cue_requests.h"
 #include "sound/cue_thread.h"
 
 namespace quillet {
 
-// The player's half of the requests, and the cue thread that serves them.
-class PulseCuePlayer::Impl {
-public:
-    // Only one player at a time plays in the process: the one whose
-    // requests are held here. Claimed by the constructor rather than on the
-    // cue thread, so that the player made first is the one that sounds, and
-    // given back by the cue thread as it ends.
-    static std::atomic<const CueRequests*> s_owner;
+using Clock = CueThread::Clock;
 
-    const std::shared_ptr<CueRequests> requests = std::make_shared<CueRequests>();
-    std::thread cueThread;
-};
+std::atomic<const CueThread*> CueThread::s_owner{nullptr};
 
-std::atomic<const CueRequests*> PulseCuePlayer::Impl::s_owner{nullptr};
+CueThread::CueThread(std::function<std::string()> directory, MixerIdentity identity,
+                     std::function<const PulseFunctions*()> loadPulse)
+    : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_directory(directory ? std::move(directory) : programDirectory),
+      m_identity(std::move(identity)),
+      m_loadPulse(loadPulse ? std::move(loadPulse) : pulse) {}
 
-PulseCuePlayer::PulseCuePlayer(std::function<std::string()> directory, MixerIdentity identity,
-                               std::function<const PulseFunctions*()> loadPulse)
-    : m_impl(std::make_unique<Impl>()) {
-    const std::shared_ptr<CueRequests> requests = m_impl->requests;
-    const CueRequests* noOwner = nullptr;
-    if (requests->wakeFd() < 0 || !Impl::s_owner.compare_exchange_strong(noOwner, requests.get())) {
-        requests->silenceUntil(std::chrono::steady_clock::time_point::max());
-        return;
-    }
-    // The cue thread shares the requests, and owns all else it uses: it may
-    // outlive the player.
-    try {
-        m_impl->cueThread =
-            std::thread([requests, directory = std::move(directory), identity = std::move(identity),
-                         loadPulse = std::move(loadPulse)]() mutable {
-                CueThread(requests, std::move(directory), std::move(identity), std::move(loadPulse))
-                    .run();
-                Impl::s_owner.store(nullptr);
-            });
-    } catch (const std::system_error&) {
-        Impl::s_owner.store(nullptr);
-        requests->silenceUntil(std::chrono::steady_clock::time_point::max());
+CueThread::~CueThread() {
+    if (m_wakeFd >= 0) {
+        close(m_wakeFd);
     }
 }
 
-// Never waits for the sound server. A cue thread still waiting for a server by
-// then (it waits two seconds at most) is left behind; it ends by itself, or
-// with the process, and the game's End does not wait for it.
-PulseCuePlayer::~PulseCuePlayer() {
-    m_impl->requests->stop();
-    if (!m_impl->cueThread.joinable()) {
+// A counter that could overflow only after 2^64 wake-ups never fills.
+void CueThread::wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+}
+
+PulseCuePlayer::PulseCuePlayer(std::function<std::string()> directory, MixerIdentity identity,
+                               std::function<const PulseFunctions*()> loadPulse)
+    : m_cues(std::make_shared<CueThread>(std::move(directory), std::move(identity),
+                                         std::move(loadPulse))) {
+    const CueThread* noOwner = nullptr;
+    if (m_cues->m_wakeFd < 0 ||
+        !CueThread::s_owner.compare_exchange_strong(noOwner, m_cues.get())) {
+        m_cues->silenceUntil(Clock::time_point::max());
         return;
     }
-    if (m_impl->requests->waitForFinish(std::chrono::steady_clock::now() + StopWait)) {
-        m_impl->cueThread.join();
+    try {
+        m_thread = std::thread([cues = m_cues] {
+            cues->run();
+            CueThread::s_owner.store(nullptr);
+        });
+    } catch (const std::system_error&) {
+        CueThread::s_owner.store(nullptr);
+        m_cues->silenceUntil(Clock::time_point::max());
+    }
+}
+
+// Never waits for the server: a thread still waiting for one by then (2 s at
+// most) is left to end by itself, or with the process, and End does not wait.
+PulseCuePlayer::~PulseCuePlayer() {
+    m_cues->silenceUntil(Clock::time_point::max());
+    m_cues->wake();
+    if (!m_thread.joinable()) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_cues->m_mutex);
+    if (m_cues->m_callersWake.wait_for(lock, StopWait, [this] { return m_cues->m_finished; })) {
+        lock.unlock();
+        m_thread.join();
     } else {
-        m_impl->cueThread.detach();
+        m_thread.detach();
     }
 }
 
 void PulseCuePlayer::prepare() {
-    m_impl->requests->prepare();
+    m_cues->wake();
+}
+
+// Both calls only hand the cue's name over; the cue thread finds and reads its
+// file. The fall tick can ask for three cues in a row: the game's thread spends
+// on each no more than the lock and a wake-up.
+void PulseCuePlayer::play(const std::string& cue) {
+    {
+        std::lock_guard<std::mutex> lock(m_cues->m_mutex);
+        if (m_cues->isSilentNow(Clock::now())) {
+            return;
+        }
+        // A cue not yet begun would be stopped by this one at once: a burst of
+        // cues costs one play.
+        auto& queue = m_cues->m_queue;
+        while (!queue.empty() && queue.back().waiter == nullptr) {
+            queue.pop_back();
+        }
+        queue.push_back(CueThread::Request{cue, nullptr});
+    }
+    m_cues->wake();
 }
 
 void PulseCuePlayer::playAndWait(const std::string& cue) {
-    m_impl->requests->playAndWait(cue);
-}
-
-void PulseCuePlayer::play(const std::string& cue) {
-    m_impl->requests->play(cue);
+    const Clock::time_point now = Clock::now();
+    const auto waiter = std::make_shared<CueThread::Waiter>(CueThread::Waiter{now, now + WaitMargin});
+    std::unique_lock<std::mutex> lock(m_cues->m_mutex);
+    // A cue thread stuck in the sound library would only have the caller wait
+    // out its margin.
+    const auto& busySince = m_cues->m_busySince;
+    if ((busySince && now - *busySince > WaitMargin) || m_cues->isSilentNow(now)) {
+        return;
+    }
+    m_cues->m_queue.push_back(CueThread::Request{cue, waiter});
+    lock.unlock();  // so that the woken thread does not run into it
+    m_cues->wake();
+    lock.lock();
+    while (!waiter->done) {
+        m_cues->m_callersWake.wait_until(lock, waiter->giveUpAt);
+        if (!waiter->done && Clock::now() >= waiter->giveUpAt) {
+            waiter->gaveUp = true;
+            return;
+        }
+    }
 }
 
 bool PulseCuePlayer::isSounding() const {
-    return m_impl->requests->isSounding();
+    std::lock_guard<std::mutex> lock(m_cues->m_mutex);
+    return m_cues->m_sounding;
 }
 
 int PulseCuePlayer::playsStarted() const {
-    return m_impl->requests->playsStarted();
+    std::lock_guard<std::mutex> lock(m_cues->m_mutex);
+    return m_cues->m_playsStarted;
 }
 
 }  // namespace quillet

@@ -11,12 +11,6 @@ namespace {
 // later, and a player who keeps the sound off would pay for it all the same.
 constexpr const char* PulseLibrary = "libpulse.so.0";
 
-template <typename Function>
-bool find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 }  // namespace
 
 const PulseFunctions* pulse() {
@@ -27,8 +21,9 @@ const PulseFunctions* pulse() {
         }
         static PulseFunctions functions;
         bool complete = true;
-#define QUILLET_PULSE_FIND(member, function) \
-    complete = complete && find(library, #function, functions.member);
+#define QUILLET_PULSE_FIND(member, function)                                         \
+    functions.member = reinterpret_cast<decltype(&function)>(dlsym(library, #function)); \
+    complete = complete && functions.member != nullptr;
         QUILLET_PULSE_FUNCTIONS(QUILLET_PULSE_FIND)
 #undef QUILLET_PULSE_FIND
         return complete ? &functions : nullptr;

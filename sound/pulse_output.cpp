@@ -10,14 +10,13 @@ namespace quillet {
 namespace {
 
 // What the server keeps of the stream ahead of what it plays, which sets the
-// sink's delay a cue waits out: at 25 ms the thread that fed it was busier, at 100
-// ms a click's caller waited 25 ms more (see docs/sound.md). Up to FirstWrite
+// sink's delay a cue waits out (docs/sound.md says why 50 ms). Up to FirstWrite
 // of each cue goes at once: no gap inside a cue however busy the game.
 constexpr std::chrono::milliseconds TargetLength{50};
 constexpr std::chrono::milliseconds FirstWrite{2000};
 
-// The longest single wait of the loop, in microseconds as libpulse counts:
-// a later deadline is waited for in rounds.
+// The longest single wait of the loop, in microseconds: a later deadline is
+// waited for in rounds.
 constexpr int LongestWait = 1000 * 1000 * 1000;
 
 // libpulse's names for the sample formats, in the order of SampleFormat.
@@ -60,8 +59,8 @@ void PulseOutput::wait(Clock::time_point until) {
     }
 }
 
-// The wake file only has to stop the loop's wait: it is emptied here, and the
-// cue thread looks at its requests once the loop returns.
+// The wake file only has to end the loop's wait: emptied here, the cue thread
+// looks at its requests once the loop returns.
 void PulseOutput::wakeUp(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
@@ -186,9 +185,9 @@ void PulseOutput::play(std::vector<std::uint8_t>& file, const CueSound& sound) {
     m_written = 0;
     ++m_cue;
     m_heard = false;
-    // Uncorked first and written to then: sound that reaches a running stream
-    // has the server mix it in at once, where sound written to a corked one
-    // would wait for the sink's next round, on an idle sink up to 2 s away.
+    // Uncorked first, then written: the server mixes sound that reaches a
+    // running stream at once, and would keep what a corked one holds for the
+    // sink's next round, on an idle sink up to 2 s away.
     if (m_corked) {
         unrefOperation(m_pa.streamCork(m_stream, 0, nullptr, nullptr));
         m_corked = false;
@@ -218,13 +217,9 @@ void PulseOutput::writeWanted(pa_stream*, std::size_t bytes, void* self) {
     static_cast<PulseOutput*>(self)->feed(bytes);
 }
 
-// The server has played all of the cue's sound. PulseAudio acknowledges a
-// drain only once the sound has left the sink's own buffer too, which a
-// closing stream would drop (a sound card's buffer, as when End ends the
-// game): on the null sink the acknowledgement came about 23 ms after the
-// read index had reached the cue's end, the sink's delay. A drain cut short
-// by the next cue's flush fails, and one for a cue that is no longer the
-// stream's is let go.
+// The server has played all of the cue, out of the sink's own buffer too,
+// which a closing stream would drop (a card's, as End ends the game). A drain
+// cut short by the next cue's flush fails; one for an earlier cue is let go.
 void PulseOutput::drained(pa_stream*, int success, void* self) {
     PulseOutput& output = *static_cast<PulseOutput*>(self);
     if (success && output.m_drainedCue == output.m_cue) {
@@ -232,10 +227,9 @@ void PulseOutput::drained(pa_stream*, int success, void* self) {
     }
 }
 
-// Once the cue's last frame is written, the stream is drained: the server
-// tells when it has played all of it, and PipeWire's PulseAudio server would
-// otherwise hold back a tail shorter than its graph's quantum (a click's last
-// 2 ms) until more sound came.
+// Once the cue's last frame is written, the stream is drained: the server tells
+// when it has played it all, and PipeWire's PulseAudio server would otherwise
+// hold back a tail shorter than its graph's quantum until more sound came.
 void PulseOutput::feed(std::size_t bytes) {
     const std::size_t wanted = std::min(bytes, m_cueSound.bytes - m_written);
     if (wanted > 0 &&
